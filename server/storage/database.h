@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+#include "data/packet.h"
+
+namespace cot::server {
+
+enum class Dialect { Sqlite, Postgres };
+
+// One connection to the proposal database (one per server thread).
+// SQL uses named parameters ":NAME"; values are bound, never pasted into the text.
+// Engine errors are thrown as DatabaseError, whose text is logged on the server
+// and never sent to a client.
+class Database {
+public:
+    // url: "sqlite:PATH" or "postgresql://user:pass@host:port/db".
+    static std::unique_ptr<Database> open(const QString& url);
+    virtual ~Database();
+
+    virtual Dialect dialect() const = 0;
+    virtual QString url() const = 0;
+
+    // Runs a SELECT; the packet's fields take the names of the result columns.
+    // `shape` fixes the types and sizes of named columns (others are inferred).
+    virtual Packet query(const QString& sql, const QVariantMap& params = {},
+                         const QList<FieldDef>& shape = {}) = 0;
+    // First column of the first row (null when no row).
+    virtual QVariant scalar(const QString& sql, const QVariantMap& params = {}) = 0;
+    // Runs a statement; returns the number of rows affected.
+    virtual int exec(const QString& sql, const QVariantMap& params = {}) = 0;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+};
+
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// RAII transaction: rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction() {
+        if (!done_) {
+            try { db_.rollback(); } catch (...) {}
+        }
+    }
+    void commit() { db_.commit(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace cot::server
