@@ -1,0 +1,119 @@
+#include "rpc/server_config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace cot::server {
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) { throw ConfigError(text.toStdString()); }
+
+int parsePort(const QString& text, const QString& origin) {
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (!ok || port < 0 || port > 65535) fail(QStringLiteral("Porta inválida em %1: \"%2\".").arg(origin, text));
+    return port;
+}
+
+QString normaliseDatabaseUrl(const QString& url, const QString& origin) {
+    const QString u = url.trimmed();
+    if (u.startsWith(QLatin1String("sqlite:"))) {
+        const QString path = u.mid(7);
+        if (path.isEmpty()) fail(QStringLiteral("Caminho do banco SQLite ausente em %1.").arg(origin));
+        return QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
+    }
+    if (u.startsWith(QLatin1String("postgresql://")) || u.startsWith(QLatin1String("postgres://"))) return u;
+    fail(QStringLiteral("Banco de dados inválido em %1: use sqlite:CAMINHO ou postgresql://...").arg(origin));
+}
+
+}  // namespace
+
+QString ServerConfig::defaultDatabaseUrl(const QString& executablePath) {
+    QString root = QDir::currentPath();
+    if (!executablePath.isEmpty()) {
+        const QDir binDir = QFileInfo(executablePath).absoluteDir();
+        QDir candidate = binDir;
+        if (binDir.dirName() == QLatin1String("bin") && candidate.cdUp() && candidate.cdUp() &&
+            QFileInfo::exists(candidate.filePath(QStringLiteral("CMakeLists.txt"))))
+            root = candidate.absolutePath();
+    }
+    return QStringLiteral("sqlite:") + QDir(root).filePath(QStringLiteral("var/demo.db"));
+}
+
+QString ServerConfig::usage() {
+    return QStringLiteral(
+        "Uso: cot05000-server [opções]\n"
+        "  --db URL        banco: sqlite:CAMINHO ou postgresql://usuario:senha@host:porta/banco\n"
+        "                  (padrão: sqlite:<projeto>/var/demo.db; variável COT_DB)\n"
+        "  --listen ENDER  endereço de escuta (padrão 127.0.0.1; variável COT_LISTEN)\n"
+        "  --port N        porta (padrão 8211, 0 = livre; variável COT_PORT)\n"
+        "  --threads N     linhas de execução, cada uma com sua conexão (padrão 16)\n"
+        "  --no-seed       não grava os dados de demonstração num banco vazio\n"
+        "  --help          mostra esta ajuda\n");
+}
+
+ServerConfig ServerConfig::fromArgs(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (exe.isEmpty() && argc > 0) exe = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    return fromArgs(args, QProcessEnvironment::systemEnvironment(), exe);
+}
+
+ServerConfig ServerConfig::fromArgs(const QStringList& args, const QProcessEnvironment& env,
+                                    const QString& executablePath) {
+    ServerConfig config;
+    if (env.contains("COT_DB")) config.databaseUrl = normaliseDatabaseUrl(env.value("COT_DB"), "COT_DB");
+    if (env.contains("COT_LISTEN")) config.listenAddress = env.value("COT_LISTEN").trimmed();
+    if (env.contains("COT_PORT")) config.port = parsePort(env.value("COT_PORT"), "COT_PORT");
+
+    for (int i = 0; i < args.size(); ++i) {
+        QString option = args[i];
+        QString value;
+        bool inlineValue = false;
+        const qsizetype eq = option.indexOf(u'=');
+        if (option.startsWith(QLatin1String("--")) && eq > 0) {
+            value = option.mid(eq + 1);
+            option = option.left(eq);
+            inlineValue = true;
+        }
+        auto next = [&]() -> QString {
+            if (inlineValue) return value;
+            if (i + 1 >= args.size()) fail(QStringLiteral("Falta o valor de %1.").arg(option));
+            return args[++i];
+        };
+        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+            config.helpRequested = true;
+        } else if (option == QLatin1String("--db")) {
+            config.databaseUrl = normaliseDatabaseUrl(next(), "--db");
+        } else if (option == QLatin1String("--listen")) {
+            config.listenAddress = next().trimmed();
+        } else if (option == QLatin1String("--port")) {
+            config.port = parsePort(next(), "--port");
+        } else if (option == QLatin1String("--threads")) {
+            const QString text = next();
+            bool ok = false;
+            config.threads = text.toInt(&ok);
+            if (!ok || config.threads < 1 || config.threads > 1024)
+                fail(QStringLiteral("Número de linhas de execução inválido: \"%1\".").arg(text));
+        } else if (option == QLatin1String("--no-seed")) {
+            config.seedDemo = false;
+        } else {
+            fail(QStringLiteral("Opção desconhecida: %1.").arg(args[i]));
+        }
+    }
+    if (config.listenAddress.isEmpty()) fail(QStringLiteral("Endereço de escuta vazio."));
+    if (config.databaseUrl.isEmpty()) config.databaseUrl = defaultDatabaseUrl(executablePath);
+    return config;
+}
+
+QString displayDatabaseUrl(const QString& url) {
+    if (!url.startsWith(QLatin1String("postgres"))) return url;
+    QUrl u(url);
+    if (!u.password().isEmpty()) u.setPassword(QStringLiteral("***"));
+    return u.toString();
+}
+
+}  // namespace cot::server
