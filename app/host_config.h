@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace cot::shell {
+
+// How the shell starts: read from the configuration file (default
+// ~/.config/cot/cot-host.ini), then overridden by the command line:
+//
+//   [Servidor]  WebURL=127.0.0.1   WebPort=8211
+//   [Banco]     URL=sqlite:/path/demo.db   (or postgresql://user:pass@host:port/db)
+//   [Modulos]   Pasta=/path/to/modules     (default: the executable's folder)
+//
+//   --db URL  --server HOST:PORT  --operator CODE  --password TEXT (or env COT_PASSWORD)
+//   --branch CODE  --config FILE  --modules DIR  --screenshot FILE  --help
+struct HostConfig {
+    QString configFile;
+    QString databaseUrl;
+    QString webUrl = QStringLiteral("127.0.0.1");
+    int webPort = 8211;
+    QString moduleFolder;
+    QString operatorCode;
+    QString password;
+    QString branch;
+    QString screenshot;  // save an image of the main window once shown, then quit
+    bool help = false;
+    QString error;       // bad command line (Portuguese); empty when fine
+
+    // `arguments` without the program name; `environmentPassword` is COT_PASSWORD.
+    static HostConfig fromArguments(const QStringList& arguments, const QString& environmentPassword = {});
+    static QString defaultConfigFile();
+    static QString defaultDatabaseUrl();
+    static QString usage();
+};
+
+}  // namespace cot::shell
