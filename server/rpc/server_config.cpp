@@ -1,6 +1,7 @@
 #include "server/rpc/server_config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -28,6 +29,39 @@ QString normaliseDatabaseUrl(const QString& url, const QString& origin) {
     fail(QStringLiteral("Banco de dados inválido em %1: use sqlite:CAMINHO ou postgresql://...").arg(origin));
 }
 
+// A configuration file holds the options as "name = value" lines (the option without its
+// dashes; "no-seed = sim"), "#" starting a comment. They come before the command line's,
+// which therefore win.
+QStringList optionsFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(QStringLiteral("Arquivo de configuração não encontrado ou sem permissão de leitura: %1.").arg(path));
+    static const QStringList valued{"db", "listen", "port", "threads", "session-minutes", "tls-cert", "tls-key"};
+    QStringList out;
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        const QString where = QStringLiteral("%1:%2").arg(path).arg(number);
+        if (key == QLatin1String("no-seed")) {
+            const QString v = value.toLower();
+            if (v == QLatin1String("sim") || v == QLatin1String("true") || v == QLatin1String("1")) out << "--no-seed";
+            else if (!(v == QStringLiteral("não") || v == QLatin1String("nao") || v == QLatin1String("false") || v == QLatin1String("0")))
+                fail(QStringLiteral("Valor inválido em %1: no-seed = %2 (use sim ou não).").arg(where, value));
+        } else if (valued.contains(key)) {
+            if (eq < 0 || value.isEmpty()) fail(QStringLiteral("Falta o valor de %1 em %2.").arg(key, where));
+            out << QStringLiteral("--") + key << value;
+        } else {
+            fail(QStringLiteral("Opção desconhecida em %1: %2.").arg(where, key));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ServerConfig::listensBeyondLoopback() const {
@@ -51,6 +85,8 @@ QString ServerConfig::defaultDatabaseUrl(const QString& executablePath) {
 QString ServerConfig::usage() {
     return QStringLiteral(
         "Uso: cot05000-server [opções]\n"
+        "  --config ARQ    lê as opções de ARQ (linhas \"nome = valor\", ex.: port = 8211,\n"
+        "                  no-seed = sim); as da linha de comando prevalecem\n"
         "  --db URL        banco: sqlite:CAMINHO ou postgresql://usuario:senha@host:porta/banco\n"
         "                  (padrão: sqlite:<projeto>/var/demo.db; variável COT_DB)\n"
         "  --listen ENDER  endereço de escuta (padrão 127.0.0.1; variável COT_LISTEN)\n"
@@ -74,9 +110,19 @@ ServerConfig ServerConfig::fromArgs(int argc, char** argv) {
     return fromArgs(args, QProcessEnvironment::systemEnvironment(), exe);
 }
 
-ServerConfig ServerConfig::fromArgs(const QStringList& args, const QProcessEnvironment& env,
+ServerConfig ServerConfig::fromArgs(const QStringList& arguments, const QProcessEnvironment& env,
                                     const QString& executablePath) {
     ServerConfig config;
+    QStringList args = arguments;
+    for (int i = 0; i < args.size(); ++i) {
+        const bool inlineValue = args[i].startsWith(QLatin1String("--config="));
+        if (args[i] != QLatin1String("--config") && !inlineValue) continue;
+        if (!inlineValue && i + 1 >= args.size()) fail(QStringLiteral("Falta o valor de --config."));
+        const QString path = inlineValue ? args[i].mid(9) : args[i + 1];
+        args.remove(i, inlineValue ? 1 : 2);
+        args = optionsFromFile(path) + args;
+        break;
+    }
     if (env.contains("COT_DB")) config.databaseUrl = normaliseDatabaseUrl(env.value("COT_DB"), "COT_DB");
     if (env.contains("COT_LISTEN")) config.listenAddress = env.value("COT_LISTEN").trimmed();
     if (env.contains("COT_PORT")) config.port = parsePort(env.value("COT_PORT"), "COT_PORT");
