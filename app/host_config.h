@@ -5,7 +5,8 @@
 namespace cot::shell {
 
 // How the shell starts: read from the configuration file (default
-// ~/.config/cot/cot-host.ini), then overridden by the command line:
+// ~/.config/cot/cot-host.ini, else /etc/cot05000/cot-host.ini), then overridden by the
+// command line:
 //
 //   [Servidor]  WebURL=127.0.0.1   WebPort=8211   TLS=false   CA=/path/ca.pem
 //   [Banco]     URL=sqlite:/path/demo.db   (or postgresql://user:pass@host:port/db)
