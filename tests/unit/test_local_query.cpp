@@ -1,7 +1,8 @@
+// The host's read-only queries: parameters bound as values, only reading allowed, column
+// types, and a database that is not there.
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -51,6 +52,15 @@ QStringList column(TADOIBQuery& q, const QString& name) {
     return out;
 }
 
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const UserError& e) {
+        return e.text();
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST_F(LocalQueryTest, NamedParametersAreBoundAsValues) {
@@ -63,34 +73,24 @@ TEST_F(LocalQueryTest, NamedParametersAreBoundAsValues) {
     q.paramByName("P_CDOPERADOR").setValue("VENDEDOR");
     q.paramByName("p_tcdoperador").setValue("");
     q.open();
-    ASSERT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(q.fieldByName("NMOPERADOR").asString(), "Vendedor Demonstração");
-
-    // an injection attempt stays a value
-    q.setParam("P_CDOPERADOR", "x' OR '1'='1");
+    EXPECT_EQ(column(q, "NMOPERADOR"), QStringList{"Vendedor Demonstração"});
+    q.setParam("P_CDOPERADOR", "x' OR '1'='1");  // an injection attempt stays a value
     q.open();
     EXPECT_TRUE(q.isEmpty());
-
     // the "all" switch, with the other parameter left unset (null)
     q.paramByName("P_CDOPERADOR").clear();
     q.setParam("P_TCDOPERADOR", "T");
     q.open();
     EXPECT_EQ(column(q, "CDOPERADOR"), (QStringList{"ASSIST", "GERENTE", "VENDEDOR"}));
-
     EXPECT_THROW(q.paramByName("P_OUTRO"), UserError);
-}
 
-TEST_F(LocalQueryTest, ParameterScanningIgnoresLiteralsCommentsAndCasts) {
-    TADOIBQuery q;
+    // Literals, comments and casts hold no parameters.
     q.setSql("SELECT NMOPERADOR, ':P_FALSO' AS TXT -- :P_COMENTARIO\n"
              "  FROM OPERADOR /* :P_BLOCO */ WHERE NMOPERADOR LIKE :P_NOME AND CDOPERADOR <> :P_NOME");
     EXPECT_EQ(q.paramNames(), QStringList{"P_NOME"});
     q.setParam("P_NOME", "O'Brien%");
     q.open();
-    ASSERT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(q.fieldByName("NMOPERADOR").asString(), "O'Brien: assistente");
-    EXPECT_EQ(q.fieldByName("TXT").asString(), ":P_FALSO");
-
+    EXPECT_EQ(column(q, "NMOPERADOR") + column(q, "TXT"), (QStringList{"O'Brien: assistente", ":P_FALSO"}));
     // parameter values survive a change of the SQL when the name stays
     q.setSql("SELECT CDOPERADOR FROM OPERADOR WHERE NMOPERADOR LIKE :P_NOME");
     EXPECT_EQ(q.paramByName("P_NOME").value().toString(), "O'Brien%");
@@ -113,42 +113,31 @@ TEST_F(LocalQueryTest, OnlyReadingIsAllowed) {
     // and the engine refuses writes even through the raw connection
     QSqlQuery raw(HostDatabase::database());
     EXPECT_FALSE(raw.exec("DELETE FROM OPERADOR"));
-    q.setSql("SELECT COUNT(*) AS N FROM OPERADOR");
     q.open();
     EXPECT_EQ(q.fieldByName("N").asInteger(), 3);
 }
 
 TEST_F(LocalQueryTest, ColumnTypesFromTheSchemaOrTheDeclaredShape) {
     TADOIBQuery q;
-    q.setSql("SELECT CDOPERADOR, DTCADASTRO, VRLIMITE, NRNIVEL, NVLSTR(DSEMAIL, 'sem e-mail') AS EMAIL"
-             "  FROM OPERADOR WHERE DTCADASTRO = :P_DATA OR CDOPERADOR = :P_CD ORDER BY CDOPERADOR");
+    q.setSql("SELECT CDOPERADOR, DTCADASTRO, VRLIMITE, NRNIVEL, NVLSTR(DSEMAIL, 'sem e-mail') AS EMAIL,"
+             " NVLSTR(NULL, NULL) AS NADA FROM OPERADOR WHERE DTCADASTRO = :P_DATA OR CDOPERADOR <> 'VENDEDOR'"
+             " ORDER BY CDOPERADOR");
     q.setParam("P_DATA", QDateTime(QDate(2026, 12, 6), QTime(0, 0)));
-    q.setParam("P_CD", "ASSIST");
     Field& limit = q.addField("VRLIMITE", FieldType::Float);
     limit.displayLabel = "Limite";
     q.open();
-    ASSERT_EQ(q.recordCount(), 2);
-    EXPECT_EQ(q.fieldByName("CDOPERADOR").dataType(), FieldType::String);
+    EXPECT_EQ((QList<FieldType>{q.fieldByName("CDOPERADOR").dataType(), q.fieldByName("DTCADASTRO").dataType(),
+                                q.fieldByName("NRNIVEL").dataType()}),
+              (QList<FieldType>{FieldType::String, FieldType::DateTime, FieldType::Integer}));
     EXPECT_EQ(q.fieldByName("CDOPERADOR").size(), 12);
-    EXPECT_EQ(q.fieldByName("DTCADASTRO").dataType(), FieldType::DateTime);
-    EXPECT_EQ(q.fieldByName("NRNIVEL").dataType(), FieldType::Integer);
     EXPECT_EQ(q.fieldByName("VRLIMITE").label(), "Limite");
-    q.first();  // ASSIST: nulls stay null, NVLSTR gives the fallback
-    EXPECT_TRUE(q.fieldByName("DTCADASTRO").isNull());
-    EXPECT_TRUE(q.fieldByName("VRLIMITE").isNull());
-    EXPECT_EQ(q.fieldByName("EMAIL").asString(), "sem e-mail");
-    q.next();  // VENDEDOR, found by its date
-    EXPECT_EQ(q.fieldByName("DTCADASTRO").asDateTime(), QDateTime(QDate(2026, 12, 6), QTime(0, 0)));
-    EXPECT_EQ(q.fieldByName("VRLIMITE").asFloat(), 1500.5);
-    EXPECT_EQ(q.fieldByName("NRNIVEL").asInteger(), 2);
-    EXPECT_EQ(q.fieldByName("EMAIL").asString(), "v@x.com");
-
-    // NVLSTR treats '' like null
-    TADOIBQuery q2;
-    q2.setSql("SELECT NVLSTR(DSEMAIL, 'vazio') AS EMAIL, NVLSTR(NULL, NULL) AS NADA FROM OPERADOR WHERE CDOPERADOR = 'GERENTE'");
-    q2.open();
-    EXPECT_EQ(q2.fieldByName("EMAIL").asString(), "vazio");
-    EXPECT_TRUE(q2.fieldByName("NADA").isNull());
+    // nulls stay null, NVLSTR gives the fallback for null and '' alike; VENDEDOR found by its date
+    EXPECT_EQ(column(q, "CDOPERADOR"), (QStringList{"ASSIST", "GERENTE", "VENDEDOR"}));
+    EXPECT_EQ(column(q, "DTCADASTRO"), (QStringList{"", "31/01/2025 10:30:00", "06/12/2026"}));
+    EXPECT_EQ(column(q, "VRLIMITE"), (QStringList{"", "0.29", "1500.5"}));
+    EXPECT_EQ(column(q, "NRNIVEL"), (QStringList{"", "9", "2"}));
+    EXPECT_EQ(column(q, "EMAIL"), (QStringList{"sem e-mail", "sem e-mail", "v@x.com"}));
+    EXPECT_TRUE(q.fieldByName("NADA").isNull() && q.fieldByName("VRLIMITE").asFloat() == 1500.5);
 
     // declared fields belong to the query: SQL without them is refused, not half-loaded
     q.setSql("SELECT CDOPERADOR FROM OPERADOR");
@@ -160,19 +149,11 @@ TEST_F(LocalQueryTest, ClosedOrMissingDatabaseIsAClearError) {
     TADOIBQuery q;
     q.setSql("SELECT 1 AS N");
     EXPECT_THROW(q.open(), UserError);
-    try {
-        HostDatabase::open("sqlite:" + dir_.filePath("nao-existe.db"));
-        FAIL() << "missing database opened";
-    } catch (const UserError& e) {
-        EXPECT_TRUE(e.text().contains("nao-existe.db"));
-    }
+    EXPECT_TRUE(errorOf([&] { HostDatabase::open("sqlite:" + dir_.filePath("nao-existe.db")); }).contains("nao-existe.db"));
     EXPECT_FALSE(HostDatabase::isOpen());
-    try {
-        HostDatabase::open("postgresql://u:segredo@127.0.0.1:1/db");
-        FAIL() << "unreachable server opened";
-    } catch (const UserError& e) {
-        EXPECT_FALSE(e.text().contains("segredo"));
-    }
+    const QString unreachable = errorOf([] { HostDatabase::open("postgresql://u:segredo@127.0.0.1:1/db"); });
+    EXPECT_FALSE(unreachable.isEmpty());
+    EXPECT_FALSE(unreachable.contains("segredo"));
     EXPECT_THROW(HostDatabase::open("mysql://x"), UserError);
     HostDatabase::open("sqlite:" + path_);
     q.open();
@@ -196,9 +177,8 @@ TEST(LocalQueryPostgres, ParametersDatesAndReadOnly) {
     q.setParam("P_DATA", QDateTime(QDate(2026, 12, 6), QTime(0, 0)));
     q.setParam("P_CD", "GERENTE");
     q.open();
-    ASSERT_EQ(q.recordCount(), 2);
-    EXPECT_EQ(q.fieldByName("NOME").asString(), "sem nome");  // lower-case names from the server, upper-cased
-    q.next();
+    // lower-case names from the server, upper-cased
+    EXPECT_EQ(column(q, "NOME"), (QStringList{"sem nome", "Vendedor"}));
     EXPECT_EQ(q.fieldByName("DTCADASTRO").asDateTime(), QDateTime(QDate(2026, 12, 6), QTime(0, 0)));
     EXPECT_EQ(q.fieldByName("VRLIMITE").asFloat(), 0.29);
     QSqlQuery raw(HostDatabase::database());
