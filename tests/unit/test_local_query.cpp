@@ -10,9 +10,11 @@
 #include "services/local_query.h"
 #include "support/qt_printers.h"
 #include "support/scratch_postgres.h"
+#include "support/user_error_text.h"
 
 using namespace cot;
 using cot::testing::ScratchPostgres;
+using cot::testing::userErrorOf;
 
 namespace {
 
@@ -52,14 +54,6 @@ QStringList column(TADOIBQuery& q, const QString& name) {
     return out;
 }
 
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const UserError& e) {
-        return e.text();
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -149,9 +143,9 @@ TEST_F(LocalQueryTest, ClosedOrMissingDatabaseIsAClearError) {
     TADOIBQuery q;
     q.setSql("SELECT 1 AS N");
     EXPECT_THROW(q.open(), UserError);
-    EXPECT_TRUE(errorOf([&] { HostDatabase::open("sqlite:" + dir_.filePath("nao-existe.db")); }).contains("nao-existe.db"));
+    EXPECT_TRUE(userErrorOf([&] { HostDatabase::open("sqlite:" + dir_.filePath("nao-existe.db")); }).contains("nao-existe.db"));
     EXPECT_FALSE(HostDatabase::isOpen());
-    const QString unreachable = errorOf([] { HostDatabase::open("postgresql://u:segredo@127.0.0.1:1/db"); });
+    const QString unreachable = userErrorOf([] { HostDatabase::open("postgresql://u:segredo@127.0.0.1:1/db"); });
     EXPECT_FALSE(unreachable.isEmpty());
     EXPECT_FALSE(unreachable.contains("segredo"));
     EXPECT_THROW(HostDatabase::open("mysql://x"), UserError);
