@@ -1,20 +1,13 @@
 // The host's read-only queries: parameters bound as values, only reading allowed, column
 // types, and a database that is not there.
-#include <gtest/gtest.h>
-
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
-#include "base/errors.h"
 #include "services/local_query.h"
-#include "support/qt_printers.h"
 #include "support/scratch_postgres.h"
-#include "support/user_error_text.h"
+#include "unit_cases.h"
 
-using namespace cot;
 using cot::testing::ScratchPostgres;
-using cot::testing::userErrorOf;
 
 namespace {
 
@@ -48,12 +41,13 @@ protected:
     QString path_;
 };
 
-QStringList column(TADOIBQuery& q, const QString& name) {
+// The named columns' texts, row after row.
+QStringList column(TADOIBQuery& q, const QStringList& names) {
     QStringList out;
-    for (q.first(); !q.eof(); q.next()) out << q.fieldByName(name).asString();
+    for (q.first(); !q.eof(); q.next())
+        for (const QString& name : names) out << q.fieldByName(name).asString();
     return out;
 }
-
 
 }  // namespace
 
@@ -67,7 +61,7 @@ TEST_F(LocalQueryTest, NamedParametersAreBoundAsValues) {
     q.paramByName("P_CDOPERADOR").setValue("VENDEDOR");
     q.paramByName("p_tcdoperador").setValue("");
     q.open();
-    EXPECT_EQ(column(q, "NMOPERADOR"), QStringList{"Vendedor Demonstração"});
+    EXPECT_EQ(column(q, {"NMOPERADOR"}), QStringList{"Vendedor Demonstração"});
     q.setParam("P_CDOPERADOR", "x' OR '1'='1");  // an injection attempt stays a value
     q.open();
     EXPECT_TRUE(q.isEmpty());
@@ -75,7 +69,7 @@ TEST_F(LocalQueryTest, NamedParametersAreBoundAsValues) {
     q.paramByName("P_CDOPERADOR").clear();
     q.setParam("P_TCDOPERADOR", "T");
     q.open();
-    EXPECT_EQ(column(q, "CDOPERADOR"), (QStringList{"ASSIST", "GERENTE", "VENDEDOR"}));
+    EXPECT_EQ(column(q, {"CDOPERADOR"}), (QStringList{"ASSIST", "GERENTE", "VENDEDOR"}));
     EXPECT_THROW(q.paramByName("P_OUTRO"), UserError);
 
     // Literals, comments and casts hold no parameters.
@@ -84,14 +78,12 @@ TEST_F(LocalQueryTest, NamedParametersAreBoundAsValues) {
     EXPECT_EQ(q.paramNames(), QStringList{"P_NOME"});
     q.setParam("P_NOME", "O'Brien%");
     q.open();
-    EXPECT_EQ(column(q, "NMOPERADOR") + column(q, "TXT"), (QStringList{"O'Brien: assistente", ":P_FALSO"}));
+    EXPECT_EQ(column(q, {"NMOPERADOR", "TXT"}), (QStringList{"O'Brien: assistente", ":P_FALSO"}));
     // parameter values survive a change of the SQL when the name stays
     q.setSql("SELECT CDOPERADOR FROM OPERADOR WHERE NMOPERADOR LIKE :P_NOME");
     EXPECT_EQ(q.paramByName("P_NOME").value().toString(), "O'Brien%");
-}
 
-TEST_F(LocalQueryTest, OnlyReadingIsAllowed) {
-    TADOIBQuery q;
+    // Only reading is allowed.
     for (const char* sql : {"DELETE FROM OPERADOR", "delete from operador", "UPDATE OPERADOR SET NMOPERADOR = ''",
                             "SELECT 1; DELETE FROM OPERADOR", "SELECT 1;DROP TABLE OPERADOR",
                             "WITH X AS (DELETE FROM OPERADOR RETURNING *) SELECT * FROM X",
@@ -102,16 +94,13 @@ TEST_F(LocalQueryTest, OnlyReadingIsAllowed) {
     }
     // a trailing semicolon and words inside literals are fine
     q.setSql("SELECT COUNT(*) AS N FROM OPERADOR WHERE NMOPERADOR <> 'DELETE; DROP';  ");
-    q.open();
-    EXPECT_EQ(q.fieldByName("N").asInteger(), 3);
     // and the engine refuses writes even through the raw connection
-    QSqlQuery raw(HostDatabase::database());
-    EXPECT_FALSE(raw.exec("DELETE FROM OPERADOR"));
+    EXPECT_FALSE(QSqlQuery(HostDatabase::database()).exec("DELETE FROM OPERADOR"));
     q.open();
     EXPECT_EQ(q.fieldByName("N").asInteger(), 3);
 }
 
-TEST_F(LocalQueryTest, ColumnTypesFromTheSchemaOrTheDeclaredShape) {
+TEST_F(LocalQueryTest, ColumnTypesFromTheSchemaOrTheDeclaredShapeAndAMissingDatabase) {
     TADOIBQuery q;
     q.setSql("SELECT CDOPERADOR, DTCADASTRO, VRLIMITE, NRNIVEL, NVLSTR(DSEMAIL, 'sem e-mail') AS EMAIL,"
              " NVLSTR(NULL, NULL) AS NADA FROM OPERADOR WHERE DTCADASTRO = :P_DATA OR CDOPERADOR <> 'VENDEDOR'"
@@ -123,35 +112,31 @@ TEST_F(LocalQueryTest, ColumnTypesFromTheSchemaOrTheDeclaredShape) {
     EXPECT_EQ((QList<FieldType>{q.fieldByName("CDOPERADOR").dataType(), q.fieldByName("DTCADASTRO").dataType(),
                                 q.fieldByName("NRNIVEL").dataType()}),
               (QList<FieldType>{FieldType::String, FieldType::DateTime, FieldType::Integer}));
-    EXPECT_EQ(q.fieldByName("CDOPERADOR").size(), 12);
-    EXPECT_EQ(q.fieldByName("VRLIMITE").label(), "Limite");
+    EXPECT_EQ(QStringList({QString::number(q.fieldByName("CDOPERADOR").size()), q.fieldByName("VRLIMITE").label()}),
+              QStringList({"12", "Limite"}));
     // nulls stay null, NVLSTR gives the fallback for null and '' alike; VENDEDOR found by its date
-    EXPECT_EQ(column(q, "CDOPERADOR"), (QStringList{"ASSIST", "GERENTE", "VENDEDOR"}));
-    EXPECT_EQ(column(q, "DTCADASTRO"), (QStringList{"", "31/01/2025 10:30:00", "06/12/2026"}));
-    EXPECT_EQ(column(q, "VRLIMITE"), (QStringList{"", "0.29", "1500.5"}));
-    EXPECT_EQ(column(q, "NRNIVEL"), (QStringList{"", "9", "2"}));
-    EXPECT_EQ(column(q, "EMAIL"), (QStringList{"sem e-mail", "sem e-mail", "v@x.com"}));
+    EXPECT_EQ(column(q, {"CDOPERADOR", "DTCADASTRO", "VRLIMITE", "NRNIVEL", "EMAIL"}),
+              (QStringList{"ASSIST", "", "", "", "sem e-mail", "GERENTE", "31/01/2025 10:30:00", "0.29", "9", "sem e-mail",
+                           "VENDEDOR", "06/12/2026", "1500.5", "2", "v@x.com"}));
     EXPECT_TRUE(q.fieldByName("NADA").isNull() && q.fieldByName("VRLIMITE").asFloat() == 1500.5);
 
     // declared fields belong to the query: SQL without them is refused, not half-loaded
     q.setSql("SELECT CDOPERADOR FROM OPERADOR");
     EXPECT_THROW(q.open(), UserError);
-}
 
-TEST_F(LocalQueryTest, ClosedOrMissingDatabaseIsAClearError) {
+    // A closed or missing database is a clear error.
     HostDatabase::close();
-    TADOIBQuery q;
-    q.setSql("SELECT 1 AS N");
-    EXPECT_THROW(q.open(), UserError);
+    TADOIBQuery one;
+    one.setSql("SELECT 1 AS N");
+    EXPECT_THROW(one.open(), UserError);
     EXPECT_TRUE(userErrorOf([&] { HostDatabase::open("sqlite:" + dir_.filePath("nao-existe.db")); }).contains("nao-existe.db"));
     EXPECT_FALSE(HostDatabase::isOpen());
     const QString unreachable = userErrorOf([] { HostDatabase::open("postgresql://u:segredo@127.0.0.1:1/db"); });
-    EXPECT_FALSE(unreachable.isEmpty());
-    EXPECT_FALSE(unreachable.contains("segredo"));
+    EXPECT_TRUE(!unreachable.isEmpty() && !unreachable.contains("segredo")) << unreachable.toStdString();
     EXPECT_THROW(HostDatabase::open("mysql://x"), UserError);
     HostDatabase::open("sqlite:" + path_);
-    q.open();
-    EXPECT_EQ(q.fieldByName("N").asInteger(), 1);
+    one.open();
+    EXPECT_EQ(one.fieldByName("N").asInteger(), 1);
 }
 
 // Same contract on PostgreSQL when a test server is given (COT_TEST_PG=postgresql://...).
@@ -172,10 +157,9 @@ TEST(LocalQueryPostgres, ParametersDatesAndReadOnly) {
     q.setParam("P_CD", "GERENTE");
     q.open();
     // lower-case names from the server, upper-cased
-    EXPECT_EQ(column(q, "NOME"), (QStringList{"sem nome", "Vendedor"}));
+    EXPECT_EQ(column(q, {"NOME"}), (QStringList{"sem nome", "Vendedor"}));
     EXPECT_EQ(q.fieldByName("DTCADASTRO").asDateTime(), QDateTime(QDate(2026, 12, 6), QTime(0, 0)));
     EXPECT_EQ(q.fieldByName("VRLIMITE").asFloat(), 0.29);
-    QSqlQuery raw(HostDatabase::database());
-    EXPECT_FALSE(raw.exec("DELETE FROM OPERADOR"));
+    EXPECT_FALSE(QSqlQuery(HostDatabase::database()).exec("DELETE FROM OPERADOR"));
     HostDatabase::close();
 }
